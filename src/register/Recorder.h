@@ -34,44 +34,83 @@ std::string RegisterName(const shell::SettingsStore* settings, const std::string
 bool RecordingOn(const shell::SettingsStore* settings);
 void SetRecordingOn(shell::SettingsStore& settings, bool on);
 
-/// Where records wait while the register cannot be reached.
+/// Where records wait while their register cannot be reached: a folder per
+/// register in it (QueueFolderOf), and "damaged" for queue files that cannot
+/// be read.
 std::filesystem::path QueueFolder();
+/// The folder of `queueRoot` whose records wait for the register `name`.
+std::filesystem::path QueueFolderOf(const std::filesystem::path& queueRoot,
+                                    const std::string& name);
+
+/// `name` as it may be shown anywhere (notices, errors, the status bar, the
+/// log): a password in it as "***" ("postgresql://rq50:***@host/db",
+/// "password=***").
+std::string ShownRegisterName(const std::string& name);
+/// `text` with the password of the register `name`, and any "password=",
+/// shown as "***".
+std::string HidePassword(std::string text, const std::string& name);
+/// True when `name` carries a password.
+bool HasPassword(const std::string& name);
+/// `name` without its password: the same register however it is reached.
+std::string RegisterIdentity(const std::string& name);
 
 /// A record's bytes and fields as one queue file, and back (nothing when
-/// the file is not one).
-Blob QueueFileOf(const Record& record);
-std::optional<Record> RecordOfQueueFile(const Blob& file);
+/// the file is not one). `registerIdentity` names the register it is for.
+Blob QueueFileOf(const Record& record, const std::string& registerIdentity = {});
+std::optional<Record> RecordOfQueueFile(const Blob& file, std::string* registerIdentity = nullptr);
 
 class Recorder {
   public:
-    Recorder(std::string registerName, DatabaseOpener opener, std::filesystem::path queueFolder,
+    /// Records into the register `registerName`; its records wait in their
+    /// own folder of `queueRoot` while it cannot be reached.
+    Recorder(std::string registerName, DatabaseOpener opener, std::filesystem::path queueRoot,
              std::string user, std::string host);
     ~Recorder();
 
     const std::string& RegisterName() const { return m_name; }
-    /// Fills in user, host and time where empty, sends the records waiting
-    /// in the queue and then `record`. Returns empty when it went in, else
-    /// what the user is told (the record waits in the queue, or was lost
-    /// when even the queue could not take it).
+    /// Fills in user, host, time and origin where empty, puts the record in
+    /// the register's queue and then sends the queue, oldest first. Returns
+    /// empty when it went in, else what the user is told (the record waits
+    /// in the queue, or was lost when neither could take it).
     std::string Add(Record record);
-    /// Sends the records waiting in the queue; how many are left.
+    /// Sends the records waiting in the register's queue, in the order they
+    /// were made; a queue file that cannot be read is moved to "damaged".
+    /// How many are left.
     int SendQueued();
-    /// Records waiting in the queue.
+    /// Records waiting in the register's queue.
     int Queued() const;
+    /// The register's queue folder.
+    const std::filesystem::path& QueuePath() const { return m_queue; }
     /// Where Add's word to the user goes besides its result (the status bar,
     /// the error output).
     void SetNoticeSink(std::function<void(const std::string&)> sink) { m_notice = std::move(sink); }
     /// The register, opened on first use; RegisterError when it cannot be.
     PlantRegister& Open();
+    /// How a register that cannot be written is opened for reading
+    /// (OpenForReading); none by default.
+    void SetReadingOpener(DatabaseOpener opener) { m_readingOpener = std::move(opener); }
+    /// The register to read from: Open's, else, where that fails, the
+    /// register opened for reading only. RegisterError when neither opens.
+    PlantRegister& OpenForReading();
 
   private:
+    void Tell(const std::string& notice) const;
+    /// Queue files at the top of the queue root, from before each register
+    /// had its own folder: their register is not known, so they wait.
+    void NoteUnknownQueue();
+
     std::string m_name;
     DatabaseOpener m_opener;
+    std::filesystem::path m_root;
     std::filesystem::path m_queue;
+    bool m_unknownNoted = false;
     std::string m_user;
     std::string m_host;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<PlantRegister> m_register;
+    DatabaseOpener m_readingOpener;
+    std::unique_ptr<Database> m_readingDb;
+    std::unique_ptr<PlantRegister> m_reading;
     std::function<void(const std::string&)> m_notice;
     /// After a failure the register is not tried again for a while, so that
     /// a server that does not answer holds no transfer up each time.
